@@ -1,0 +1,167 @@
+// The database layer's contract, on every backend: binding, NULL rules, keys, transactions.
+#include "db/Query.h"
+#include "db/RecordOps.h"
+#include "db/Schema.h"
+#include "db/Transaction.h"
+#include "tests/support/TestDb.h"
+#include <QTest>
+
+using namespace db;
+
+class TestDb : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void badUrlsAreRefusedClearly_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("unknown scheme") << "mysql://x/y" << "mysql://x/y";
+        QTest::newRow("empty sqlite path") << "sqlite:" << "sqlite:";
+        QTest::newRow("unreachable server") << "postgresql://bob:secret@127.0.0.1:1/nowhere" << "127.0.0.1:1/nowhere";
+    }
+    void badUrlsAreRefusedClearly()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, mentions);
+        try {
+            Connection::open(url);
+            QFAIL("opened a bad URL");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().contains(mentions), qPrintable(e.message()));
+            QVERIFY2(!e.message().contains(QLatin1String("secret")), "the password leaked into the message");
+        }
+    }
+
+    void schemaMigratesOnceAndKnowsItsVersion_data() { testdb::addBackendRows(); }
+    void schemaMigratesOnceAndKnowsItsVersion()
+    {
+        QFETCH(QString, backend);
+        auto c = testdb::open(backend, false);
+        QCOMPARE(schema::currentVersion(*c), 0);
+        schema::migrate(*c);
+        QCOMPARE(schema::currentVersion(*c), schema::latestVersion());
+        schema::migrate(*c); // a second run changes nothing and does not fail
+        QCOMPARE(toInteger(scalar(*c, QStringLiteral("SELECT count(*) FROM calvane_schema"))), schema::latestVersion());
+    }
+
+    void recordOperationsRoundTripAwkwardTexts_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("text");
+        const QStringList texts{QStringLiteral("O'Brien"), QStringLiteral("50% off_now"), QStringLiteral("back\\slash"),
+                                QStringLiteral("'); DROP TABLE 护士表; --"), QStringLiteral("张三 "),
+                                QString(5000, QChar(0x6C49)), QStringLiteral("emoji 😀")};
+        for (const QString& b : testdb::backends())
+            for (int i = 0; i < texts.size(); ++i)
+                QTest::newRow(qPrintable(QStringLiteral("%1/%2").arg(b).arg(i))) << b << texts[i];
+    }
+    void recordOperationsRoundTripAwkwardTexts()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, text);
+        auto c = testdb::open(backend);
+        const qint64 id = AddRecord(*c, QStringLiteral("收费收据表"),
+                                    {{QStringLiteral("病人姓名"), text}, {QStringLiteral("合计"), 12.5}});
+        QVERIFY(id > 0);
+        const QVariant back = SelectFieldValue(*c, QStringLiteral("SELECT * FROM 收费收据表 WHERE 病人姓名=?"), {text},
+                                               QStringLiteral("病人姓名"));
+        QCOMPARE(back.toString(), text);
+        QCOMPARE(toInteger(scalar(*c, QStringLiteral("SELECT count(*) FROM 护士表"))), 0); // table still there
+    }
+
+    void keysModifyDeleteAndNullRules_data() { testdb::addBackendRows(); }
+    void keysModifyDeleteAndNullRules()
+    {
+        QFETCH(QString, backend);
+        auto c = testdb::open(backend);
+        const QString t = QStringLiteral("收费收据表");
+        const qint64 a = AddRecord(*c, t, {{QStringLiteral("病历号"), 7}, {QStringLiteral("合计"), 10.0}});
+        const qint64 b = AddRecord(*c, t, {{QStringLiteral("病历号"), 7}});
+        QVERIFY(b > a);
+
+        QCOMPARE(ModefyRecord(*c, t, {{QStringLiteral("付款"), QStringLiteral("已付")}}, {QStringLiteral("ID=?"), {a}}), 1);
+        QList<qint64> ids;
+        for (const QVariant& v : FindRecordValue(*c, QStringLiteral("SELECT ID FROM 收费收据表 WHERE 病历号=? ORDER BY ID"), {7},
+                                                 QStringLiteral("id")))
+            ids << toInteger(v);
+        QCOMPARE(ids, (QList<qint64>{a, b}));
+        QCOMPARE(toText(SelectFieldValue(*c, QStringLiteral("SELECT 付款 FROM 收费收据表 WHERE ID=?"), {a}, QStringLiteral("付款"))),
+                 QStringLiteral("已付"));
+
+        Query q(*c, QStringLiteral("SELECT * FROM 收费收据表 WHERE ID=?"), {b});
+        q.exec();
+        QVERIFY(q.next());
+        QCOMPARE(q.number(QStringLiteral("合计")), 0.0);        // NULL amount reads 0
+        QCOMPARE(q.text(QStringLiteral("付款")), QString());     // NULL text reads ""
+        QCOMPARE(q.integer(QStringLiteral("id")), b);             // column names ignore case
+        QCOMPARE(toNumber(scalar(*c, QStringLiteral("SELECT sum(合计) FROM 收费收据表 WHERE 病历号=?"), {99})), 0.0);
+        QVERIFY(SelectFieldValue(*c, QStringLiteral("SELECT * FROM 收费收据表 WHERE ID=?"), {-1}, QStringLiteral("ID")).isNull());
+
+        QCOMPARE(DeleteRecord(*c, t, {QStringLiteral("ID=?"), {a}}), 1);
+        QCOMPARE(toInteger(scalar(*c, QStringLiteral("SELECT count(*) FROM 收费收据表"))), 1);
+        QVERIFY_THROWS_EXCEPTION(Error, AddRecord(*c, QStringLiteral("收费收据表; DROP"), {}));
+        QVERIFY_THROWS_EXCEPTION(Error, AddRecord(*c, t, {{QStringLiteral("合计=1,x"), 1}}));
+    }
+
+    void datesStoreComparableAndComeBackAsWritten_data() { testdb::addBackendRows(); }
+    void datesStoreComparableAndComeBackAsWritten()
+    {
+        QFETCH(QString, backend);
+        auto c = testdb::open(backend);
+        const QDateTime early(QDate(2026, 3, 9), QTime(8, 5, 7));
+        const QDateTime late(QDate(2026, 12, 10), QTime(23, 59, 59));
+        for (const auto& d : {early, late})
+            AddRecord(*c, QStringLiteral("收费收据表"), {{QStringLiteral("日期"), d}});
+        Query q(*c, QStringLiteral("SELECT 日期 FROM 收费收据表 WHERE 日期 >= ? AND 日期 < ? ORDER BY 日期"),
+                {QDateTime(QDate(2026, 3, 9), QTime(0, 0)), QDateTime(QDate(2026, 3, 10), QTime(0, 0))});
+        q.exec();
+        QVERIFY(q.next());
+        QCOMPARE(q.dateTime(QStringLiteral("日期")), early);
+        QVERIFY(!q.next());
+        const QDateTime now = c->serverTime();
+        QVERIFY(qAbs(now.secsTo(QDateTime::currentDateTime())) < 120);
+    }
+
+    void transactionsRollBackWholeOnAFault_data() { testdb::addBackendRows(); }
+    void transactionsRollBackWholeOnAFault()
+    {
+        QFETCH(QString, backend);
+        auto c = testdb::open(backend);
+        auto save = [&] {
+            Transaction t(*c);
+            AddRecord(*c, QStringLiteral("护士表"), {{QStringLiteral("护士"), QStringLiteral("王芳")}}, QString());
+            AddRecord(*c, QStringLiteral("科室表"), {{QStringLiteral("科室"), QStringLiteral("正畸科")}}, QString());
+            t.commit();
+        };
+        c->failStatementAfter(2); // the second insert fails
+        QVERIFY_THROWS_EXCEPTION(Error, save());
+        QCOMPARE(toInteger(scalar(*c, QStringLiteral("SELECT count(*) FROM 护士表"))), 0);
+        QCOMPARE(c->transactionDepth(), 0);
+        save();
+        QCOMPARE(toInteger(scalar(*c, QStringLiteral("SELECT count(*) FROM 护士表"))), 1);
+    }
+
+    void nestedTransactionsAreSavepoints_data() { testdb::addBackendRows(); }
+    void nestedTransactionsAreSavepoints()
+    {
+        QFETCH(QString, backend);
+        auto c = testdb::open(backend);
+        {
+            Transaction outer(*c);
+            execute(*c, QStringLiteral("INSERT INTO 护士表 (护士) VALUES (?)"), {QStringLiteral("甲")});
+            try {
+                Transaction inner(*c);
+                execute(*c, QStringLiteral("INSERT INTO 护士表 (护士) VALUES (?)"), {QStringLiteral("乙")});
+                execute(*c, QStringLiteral("INSERT INTO no_such_table VALUES (1)"));
+                inner.commit();
+            } catch (const Error&) {
+            }
+            outer.commit();
+        }
+        QCOMPARE(FindRecordValue(*c, QStringLiteral("SELECT 护士 FROM 护士表"), {}, QStringLiteral("护士")),
+                 QVariantList{QStringLiteral("甲")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDb)
+#include "tst_db.moc"
