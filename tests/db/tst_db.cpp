@@ -19,6 +19,11 @@ private Q_SLOTS:
         QTest::newRow("unknown scheme") << "mysql://x/y" << "mysql://x/y";
         QTest::newRow("empty sqlite path") << "sqlite:" << "sqlite:";
         QTest::newRow("unreachable server") << "postgresql://bob:secret@127.0.0.1:1/nowhere" << "127.0.0.1:1/nowhere";
+        QTest::newRow("password as a parameter") << "postgresql://bob@127.0.0.1:1/nowhere?sslmode=disable&PassWord=secret"
+                                                 << "127.0.0.1:1/nowhere?sslmode=disable&PassWord=***";
+        QTest::newRow("password with an @ in it") << "postgresql://bob:se@cret@127.0.0.1:1/x" << "bob:***@127.0.0.1:1/x";
+        QTest::newRow("unknown scheme with a password") << "mysql://bob:secret@x/y" << "mysql://bob:***@x/y";
+        QTest::newRow("an absurdly long URL") << "mysql://" + QString(100000, QLatin1Char('x')) << "chars)";
     }
     void badUrlsAreRefusedClearly()
     {
@@ -29,7 +34,9 @@ private Q_SLOTS:
             QFAIL("opened a bad URL");
         } catch (const Error& e) {
             QVERIFY2(e.message().contains(mentions), qPrintable(e.message()));
-            QVERIFY2(!e.message().contains(QLatin1String("secret")), "the password leaked into the message");
+            QVERIFY2(!e.message().contains(QLatin1String("secret")) && !e.message().contains(QLatin1String("cret")),
+                     "the password leaked into the message");
+            QVERIFY2(e.message().size() < 1000, "the whole URL was echoed");
         }
     }
 
